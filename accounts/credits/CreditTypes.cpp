@@ -13,6 +13,7 @@
 #include "platform/ui/MessageService.h"
 #include "shell/ModalRunner.h"
 #include "shell/Named.h"
+#include "shell/dialogs/CodeNames.h"
 #include "shell/dialogs/DocumentFile.h"
 #include "shell/dialogs/FileTypes.h"
 #include "shell/dialogs/PickListSupport.h"
@@ -412,6 +413,9 @@ TFmCreditTypeList::TFmCreditTypeList(QWidget* parent)
                        .DeleteCommand = QStringLiteral("delete_borrow_type")},
                       parent)
 {
+    // Whether credits of a type may be created and whether its terms may still change read as a yes or a no.
+    for (const char* flag : {"active", "edit"})
+        codenames::ShowCodeWords(*DBGrid, QLatin1String(flag), TCodeWords::YesNo());
 }
 
 bool LoadCreditTypeList(QWidget* parent)

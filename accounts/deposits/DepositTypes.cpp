@@ -103,7 +103,11 @@ TFmDepositTypes::TFmDepositTypes(const QString& code, TOperationType mode, QWidg
     form->addRow(QStringLiteral("Выплата вознаграждения:"), cbPayCompensation);
     cbWherePayCompencation = Named(new QComboBox(this), "cbWherePayCompencation");
     form->addRow(QStringLiteral("Куда выплачивать вознаграждение:"), cbWherePayCompencation);
-    edtForms = Named(new QLineEdit(this), "edtForms");
+    // The payment forms' numbers, digits between commas, none when the list is empty.
+    edtForms = NewAmountField(this, "edtForms", QStringLiteral("Формы, через которые можно выводить средства"),
+                              TAmountField::TKind::Code);
+    edtForms->SetOptional(true);
+    edtForms->SetList(true);
     form->addRow(QStringLiteral("Формы, через которые можно выводить средства:"), edtForms);
     chkIsActiveTypeDeposit = Named(new QCheckBox(QStringLiteral("(разрешено размещение вкладов этого типа)"), this),
                                    "chkIsActiveTypeDeposit");
@@ -212,7 +216,7 @@ void TFmDepositTypes::btnSaveClick()
         return refuse(QStringLiteral("Отсутствует вознаграждение."));
     if (edtPeriod->text().isEmpty())
         return refuse(QStringLiteral("Отсутствует значение периода."));
-    QString percent, period, error;
+    QString percent, period, forms, error;
     if (!edtPeriod->Read(period, error))
         return refuse(QStringLiteral("Недопустимые символы в поле \"Период\"."));
     if (!edtPersentCompensation->Take(percent))
@@ -221,11 +225,16 @@ void TFmDepositTypes::btnSaveClick()
         return refuse(QStringLiteral("Необходимо выбрать тип выплаты вознаграждения."));
     if (cbPeriodType->currentIndex() < 0)
         return refuse(QStringLiteral("Необходимо выбрать тип периода."));
+    // A type whose terms are fixed sends its forms back as they came.
+    if (!edtForms->isEnabled())
+        forms = edtForms->text();
+    else if (!edtForms->Take(forms))
+        return;
 
     IHybridArrayPtr params = CreateHybridArray();
     params->SetItems(QStringLiteral("active"),
                      chkIsActiveTypeDeposit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    params->SetItems(QStringLiteral("forms"), edtForms->text());
+    params->SetItems(QStringLiteral("forms"), forms);
     params->SetItems(QStringLiteral("zenk_stat"), ComboGetValue(cbTypeZenk));
     params->SetItems(QStringLiteral("name"), edtNameDeposit->text());
     params->SetItems(QStringLiteral("num"), FCode);

@@ -49,7 +49,7 @@ public:
     TAmountField* edtPersentCompensation = nullptr;
     QComboBox* cbPayCompensation = nullptr;
     QComboBox* cbWherePayCompencation = nullptr;
-    QLineEdit* edtForms = nullptr;
+    TAmountField* edtForms = nullptr;
     QCheckBox* chkIsActiveTypeDeposit = nullptr;
     QPushButton* btnSave = nullptr;
 

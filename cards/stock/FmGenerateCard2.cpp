@@ -145,8 +145,13 @@ TFmGenerateCard2::TFmGenerateCard2(QWidget* parent) : QDialog(parent)
     gbRange->setObjectName(QStringLiteral("gbRange"));
     edtTemplate = edit("edtTemplate");
     edtTemplate->setMaxLength(16);
-    edtFirst = edit("edtFirst");
-    edtLast = edit("edtLast");
+    // The ends of the sequence are digits alone, leading zeros kept.
+    edtFirst = NewAmountField(this, "edtFirst", QStringLiteral("Сгенерировать последовательность ОТ"),
+                              TAmountField::TKind::Code);
+    edtLast = NewAmountField(this, "edtLast", QStringLiteral("Сгенерировать последовательность ДО"),
+                             TAmountField::TKind::Code);
+    for (TAmountField* end : {edtFirst, edtLast})
+        end->SetOptional(true);
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
     auto* range = new QGridLayout(gbRange);
@@ -331,8 +336,11 @@ void TFmGenerateCard2::btnGenerateClick()
     }
     IHybridArrayPtr p = CreateHybridArray();
     if (rbRange->isChecked()) {
-        p->SetItems(QStringLiteral("number_start"), edtFirst->text());
-        p->SetItems(QStringLiteral("number_end"), edtLast->text());
+        QString first, last;
+        if (!edtFirst->Take(first) || !edtLast->Take(last))
+            return;
+        p->SetItems(QStringLiteral("number_start"), first);
+        p->SetItems(QStringLiteral("number_end"), last);
         p->SetItems(QStringLiteral("format"), edtTemplate->text());
     } else {
         QStringList checked;

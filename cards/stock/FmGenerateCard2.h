@@ -47,8 +47,8 @@ public:
     QGroupBox* gbRange = nullptr;
     QGroupBox* gbList = nullptr;
     QLineEdit* edtTemplate = nullptr;
-    QLineEdit* edtFirst = nullptr;
-    QLineEdit* edtLast = nullptr;
+    TAmountField* edtFirst = nullptr;
+    TAmountField* edtLast = nullptr;
     QLabel* lblCount = nullptr;
     QPlainTextEdit* mList = nullptr;
     QLineEdit* edtOwner = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "shell/ModalRunner.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
@@ -38,7 +39,8 @@ TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet)
     QGridLayout* grid = AddStateAndNumber();
     chkOrder = FilterControl<QCheckBox>("chkOrder", QStringLiteral("Привязанные к заявке : "));
     grid->addWidget(chkOrder, 0, 2);
-    edtOrder = FilterControl<QLineEdit>("edtOrder");
+    edtOrder = FilterControl<TAmountField>("edtOrder", QStringLiteral("Привязанные к заявке"), TAmountField::TKind::Code);
+    edtOrder->SetOptional(true);
     edtOrder->setEnabled(false);
     grid->addWidget(edtOrder, 0, 3);
     connect(chkOrder, &QCheckBox::toggled, edtOrder, &QWidget::setEnabled);
@@ -59,7 +61,9 @@ TVarnelCardToTradeList::TVarnelCardToTradeList(QWidget* owner, QWidget* sheet)
 
 bool TVarnelCardToTradeList::BuildRequest(TListRequest& request)
 {
-    if (!TakePeriod(chkPeriod, dtpBegin, dtpEnd))
+    // The collection order's number is digits alone, looked at only while its box is ticked.
+    QString order;
+    if ((chkOrder->isChecked() && !edtOrder->Take(order)) || !TakePeriod(chkPeriod, dtpBegin, dtpEnd))
         return false;
     request.Title = QStringLiteral("Получение актуального списка карт");
     request.Cmd = QStringLiteral("getlist_varnel_card_to_trade");
@@ -72,7 +76,7 @@ bool TVarnelCardToTradeList::BuildRequest(TListRequest& request)
         p->SetItems(QStringLiteral("state"), state);
     AddNumberParam(p);
     if (chkOrder->isChecked())
-        p->SetItems(QStringLiteral("incass_order"), edtOrder->text());
+        p->SetItems(QStringLiteral("incass_order"), order);
     AddPeriod(p, chkPeriod, dtpBegin, dtpEnd);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/stock/CardNumberListScreen.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,7 +23,7 @@ public:
     TVarnelCardToTradeList(QWidget* owner, QWidget* sheet);
 
     QCheckBox* chkOrder = nullptr;
-    QLineEdit* edtOrder = nullptr;
+    TAmountField* edtOrder = nullptr;
     QCheckBox* chkPeriod = nullptr;
     TDateField* dtpBegin = nullptr;
     TDateField* dtpEnd = nullptr;

@@ -134,6 +134,12 @@ QString TGrid::key(const QString& name)
     return out;
 }
 
+void TGrid::SetColumnWords(const QString& fieldName, const QHash<QString, QString>& words, const QString& otherWord)
+{
+    FColumnWords.insert(fieldName, {words, otherWord});
+    FModel->SetValueWords(fieldName, words, otherWord);
+}
+
 void TGrid::SetTable(TMemTable* table)
 {
     if (FModel && FModel->Table() == table && table)
@@ -141,6 +147,8 @@ void TGrid::SetTable(TMemTable* table)
     FTable = table;
     auto* old = FModel;
     FModel = new TMemTableModel(table, this);
+    for (auto it = FColumnWords.cbegin(); it != FColumnWords.cend(); ++it)
+        FModel->SetValueWords(it.key(), it->first, it->second);
     FView->setModel(FModel);
     delete old;
     connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

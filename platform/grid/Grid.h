@@ -55,6 +55,9 @@ public:
     void SetColumnDisplayFormat(int field, const QString& format);
     QString ColumnCaption(int field) const;
     void SetColumnCaption(int field, const QString& caption);
+    // The words a column shows for its codes (TMemTableModel::SetValueWords), kept by field name for every table
+    // the grid is given.
+    void SetColumnWords(const QString& fieldName, const QHash<QString, QString>& words, const QString& otherWord = {});
 
     // ---- Sort
     // Sorts the table; the marker follows.
@@ -173,6 +176,7 @@ private:
     TGridFilterRow* FFilterRow = nullptr;
     bool FFiltered = false;
     QHash<QString, TColumnState> FColumns;
+    QHash<QString, std::pair<QHash<QString, QString>, QString>> FColumnWords; // words and the other word
     QString FGridKey;
     TTitleClickHandler FTitleClick;
     std::function<bool(int row)> FRowFilter;

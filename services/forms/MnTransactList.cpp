@@ -12,6 +12,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
 #include "services/forms/ControlTransact.h"
+#include "services/forms/FormValidation.h"
 #include "services/forms/MnTransactCurr.h"
 #include "services/forms/TransactParams.h"
 #include "shell/Pickers.h"
@@ -148,13 +149,11 @@ void TfmMnTransactList::buildFilters()
     edtInfo = FilterControl<QLineEdit>("edtInfo");
     cbActive = combo("cbActive", {{"==ВСЕ==", "-1"}, {"Не активные", "0"}, {"Активные", "1"}});
     cbAccept = combo("cbAccept", {{"==ВСЕ==", "-1"}, {"Не акцептованные", "0"}, {"Акцептованные", "1"}});
-    cbValidation = combo("cbValidation", {{"==ВСЕ==", "-1"},
-                                          {"Новый", "4"},
-                                          {"Изображение сопоставлено", "5"},
-                                          {"Структура проверена", "6"},
-                                          {"Подтвержден", "7"}});
+    cbValidation = combo("cbValidation", {{"==ВСЕ==", "-1"}});
+    for (const TCodeWords::TItem& state : FormValidationWords().Items())
+        ComboAddItem(cbValidation, state.second, state.first);
     // The list names the validation states as the filter does, and its two flags read as a yes or a no.
-    codenames::ShowCodeWords(*Grid(), QStringLiteral("validation_status"), codenames::ChoiceWords(cbValidation));
+    codenames::ShowCodeWords(*Grid(), QStringLiteral("validation_status"), FormValidationWords());
     for (const char* flag : {"active", "accept"})
         codenames::ShowCodeWords(*Grid(), QLatin1String(flag), TCodeWords::YesNo());
     edtForm = FilterControl<QLineEdit>("edtForm");

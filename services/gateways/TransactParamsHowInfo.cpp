@@ -16,6 +16,7 @@
 #include "platform/MemTable.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageService.h"
+#include "services/forms/FormValidation.h"
 #include "services/tariffs/CommissionInputs.h"
 #include "shell/dialogs/CodeNames.h"
 #include "shell/ModalRunner.h"
@@ -928,6 +929,7 @@ TfmAdmFormsList::TfmAdmFormsList(TMemTable* formsTable, QWidget* parent) : QDial
     setWindowTitle(QStringLiteral("Список платежных форм"));
     Grid = howInfoNamed(new TGrid(this), "DBGridForms");
     Grid->SetTable(FTable);
+    codenames::ShowCodeWords(*Grid, QStringLiteral("validation_status"), FormValidationWords());
     btnRefresh = howInfoNamed(new QPushButton(QStringLiteral("Обновить"), this), "btnRefresh");
     btnSelect = howInfoNamed(new QPushButton(QStringLiteral("Выбрать"), this), "btnSelect");
     btnSelect->setDefault(true);

@@ -6,6 +6,7 @@
 #include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "settlement/bankflows/BankFlowKit.h"
+#include "shell/dialogs/AmountField.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
 
@@ -86,8 +87,8 @@ void TfmAdmBankReport::build()
 
     pcSearch = new QStackedWidget(this);
     pcSearch->setObjectName(QStringLiteral("pcSearch"));
-    edtFindSubdealer = new QLineEdit;
-    edtFindSubdealer->setObjectName(QStringLiteral("edtFindSubdealer"));
+    edtFindSubdealer = NewAmountField(nullptr, "edtFindSubdealer", QStringLiteral("ID субдилера"), TAmountField::TKind::Code);
+    edtFindSubdealer->SetOptional(true);
     cbFindGate = new QComboBox;
     cbFindGate->setObjectName(QStringLiteral("cbFindGate"));
     cbFindProvider = new QComboBox;
@@ -158,8 +159,8 @@ uCMD_::TFormFields TfmAdmBankReport::ReportFields() const
         const QString v = ComboGetValue(c);
         return v == QLatin1String("-1") ? QString() : v;
     };
-    if (corr == QLatin1String("subdealer") && !edtFindSubdealer->text().isEmpty())
-        f.AddFormField(QStringLiteral("find_subdealer"), edtFindSubdealer->text());
+    if (corr == QLatin1String("subdealer") && !edtFindSubdealer->Wire().isEmpty())
+        f.AddFormField(QStringLiteral("find_subdealer"), edtFindSubdealer->Wire());
     else if (corr == QLatin1String("gate") && !chosen(cbFindGate).isEmpty())
         f.AddFormField(QStringLiteral("find_gate"), chosen(cbFindGate));
     else if (corr == QLatin1String("provider") && !chosen(cbFindProvider).isEmpty())
@@ -250,7 +251,10 @@ bool TfmAdmBankReport::FillRows(TBiffSheet& sheet, const uCMD_::TResultFields& t
 
 void TfmAdmBankReport::btnShowClick()
 {
-    if (!dtpBegin->Take() || !dtpEnd->Take())
+    // The subdealer's ID searched by is digits alone, looked at only while the subdealers are searched.
+    QString subdealer;
+    if (!dtpBegin->Take() || !dtpEnd->Take()
+        || (ComboGetValue(cbCorrType) == QLatin1String("subdealer") && !edtFindSubdealer->Take(subdealer)))
         return;
     const QDateTime begin = dtpBegin->dateTime();
     const QDateTime end = dtpEnd->dateTime();

@@ -3,6 +3,7 @@
 #include "core/channel/OlderCMD.h"
 #include "settlement/cashdesk/SheetReport.h"
 #include "settlement/cashdesk/SheetTable.h"
+#include "shell/dialogs/AmountField.h"
 
 #include <QDateTime>
 
@@ -40,7 +41,7 @@ public:
     QToolButton* btnRefreshBank = nullptr;
     QToolButton* btnDictBank = nullptr;
     QStackedWidget* pcSearch = nullptr;
-    QLineEdit* edtFindSubdealer = nullptr;
+    TAmountField* edtFindSubdealer = nullptr;
     QComboBox* cbFindGate = nullptr;
     QComboBox* cbFindProvider = nullptr;
     QLineEdit* edtFindOther = nullptr;

@@ -90,7 +90,7 @@ QString CommandsToCodes(TMemTable* table, const QString& names)
 
 void ShowCodeWords(TGrid& grid, const QString& field, const TCodeWords& words)
 {
-    grid.Model()->SetValueWords(field, words.Map(), words.OtherWord());
+    grid.SetColumnWords(field, words.Map(), words.OtherWord());
 }
 
 void ShowKeywordWords(TGrid& grid, const QString& field, const QString& cmd, const QString& param)

@@ -39,7 +39,7 @@ QString CodesToCommands(TMemTable* table, const QString& codes);
 QString CommandsToCodes(TMemTable* table, const QString& names);
 
 // The grid's column `field` shows the words of its codes, on screen and in the export; the cells keep the codes.
-// The words are kept by the field's name, so a later fill that brings the column shows them too.
+// The words are kept by the field's name, so a later fill or table that brings the column shows them too.
 void ShowCodeWords(TGrid& grid, const QString& field, const TCodeWords& words);
 // As ShowCodeWords, with the words of the keyword dictionary's group for (cmd, param). A dictionary without the
 // group leaves the column showing its codes: the list is still worth showing.

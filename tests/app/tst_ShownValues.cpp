@@ -6,8 +6,10 @@
 #include "shell/mainwindow/MainForm.h"
 #include "tests/support/DemoMainWindow.h"
 #include "tests/support/EveryGridCell.h"
+#include "tests/support/EveryWindow.h"
 #include "tests/support/ModalCloser.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -46,6 +48,10 @@ const QMap<QString, QRegularExpression> kCodeColumns = {
     {QStringLiteral("Акцепт"), kFlagCode},
     {QStringLiteral("Экспорт"), kFlagCode},
     {QStringLiteral("Автопроверка"), kFlagCode},
+    {QStringLiteral("Изменяемый"), kFlagCode},
+    {QStringLiteral("Включая комиссию"), kFlagCode},
+    {QStringLiteral("Стратегия"), kKeyCode},
+    {QStringLiteral("Период"), kKeyCode},
     {QStringLiteral("Кто начислил"), kKeyCode},
     {QStringLiteral("Автоопределение шлюза"), kKeyCode},
 };
@@ -53,6 +59,9 @@ const QMap<QString, QRegularExpression> kCodeColumns = {
 // The code columns that show something else than text for their codes, each with its reason.
 const QMap<QString, const char*> kCodeColumnsDrawn = {
     {QStringLiteral("TfmRegExchange / DBGrid/view | Статус"), "the journal draws the status's icon in the cell"},
+    {QStringLiteral("TfmTransactParams / pcMain/qt_tabwidget_stackedwidget/tsFields/DBGridFields/view | Группа"),
+     "the form editor draws its fields' cells itself: a group's caption, empty for a code it does not know, in the "
+     "language the editor shows"},
 };
 
 // Notes a code shown in place of its name as a fault; true when the cell is such a code.
@@ -129,6 +138,26 @@ private slots:
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" cells (above)")));
         QVERIFY(walked.size() > 20);
+    }
+
+    // Deeper too: every window a user reaches two levels down, its lists as they stand, names the codes it knows.
+    void noWindowAtAnyDepthShowsACode()
+    {
+        testsupport::DemoSession demo;
+        TfmMain window;
+        QString why;
+        QVERIFY2(testsupport::ShowDemoMainWindow(demo, window, QRect(0, 0, 1000, 700), why), qPrintable(why));
+        QStringList faults;
+        const testsupport::TWindowWalk walk = testsupport::WalkEveryWindow(window, 2, [&](QWidget& w, const QString&) {
+            testsupport::everygridcell::VisitScreen(w, [&](const testsupport::TShownCell& cell) {
+                return CheckCode(cell, faults);
+            });
+        });
+        QVERIFY2(walk.Enough(why), qPrintable(why));
+        faults.removeDuplicates();
+        for (const QString& fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" cells (above)")));
     }
 
     void noDialogShowsTheServersForm()

@@ -118,6 +118,15 @@ private slots:
         QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"Месяц\" должно быть целое число, а не \"ab\".")});
         QCOMPARE(t.sent(QStringLiteral("create_varnel_card")).size(), 0);
         d.edtMonth->clear();
+        // An end of the sequence that is not digits alone is refused by its name, nothing sent and the text kept.
+        d.edtLast->setText(QStringLiteral("12a"));
+        t.messages->shown.clear();
+        d.btnGenerateClick();
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral(
+                                "E:В поле \"Сгенерировать последовательность ДО\" должны быть только цифры, а не \"12a\".")});
+        QCOMPARE(t.sent(QStringLiteral("create_varnel_card")).size(), 0);
+        QCOMPARE(d.edtLast->text(), QStringLiteral("12a"));
+        d.edtLast->setText(QStringLiteral("0012"));
         t.messages->shown.clear();
         d.btnGenerateClick();
         d.edtMonth->setText(QStringLiteral("05"));

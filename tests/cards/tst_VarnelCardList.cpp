@@ -76,10 +76,15 @@ private slots:
         Session t;
         Serve(*t.f.server, {{QStringLiteral("adm_getlist_varnel_state"), QStringLiteral("single/adm_getlist_varnel_state_forsale.xml")}});
         ModalScript script;
-        script.then([](QDialog& d) {
+        QString kept;
+        script.then([&kept](QDialog& d) {
             auto& picker = *qobject_cast<TfmVarnelCardList*>(&d);
             picker.List->edtNumber->setText(QStringLiteral("2200%"));
             picker.List->chkOrder->setChecked(true);
+            // An order number that is not digits alone is refused by its box's name, nothing fetched.
+            picker.List->edtOrder->setText(QStringLiteral("пятьсот"));
+            picker.List->btnShow->click();
+            kept = picker.List->edtOrder->text();
             picker.List->edtOrder->setText(QStringLiteral("501"));
             picker.List->chkPeriod->setChecked(true);
             picker.List->btnShow->click();
@@ -93,6 +98,8 @@ private slots:
         QVERIFY(picker.ResultValue().isEmpty());
         const auto sent = t.sent(QStringLiteral("getlist_varnel_card_to_trade"));
         QCOMPARE(sent.size(), 2);
+        QCOMPARE(kept, QStringLiteral("пятьсот"));
+        QCOMPARE(t.boxes(), QStringList{QStringLiteral("E:В поле \"Привязанные к заявке\" должны быть только цифры, а не \"пятьсот\".")});
         QCOMPARE(sent.first().param(QStringLiteral("state")), QStringLiteral("5"));
         QCOMPARE(sent.last().param(QStringLiteral("to_number")), QStringLiteral("2200%"));
         QCOMPARE(sent.last().param(QStringLiteral("incass_order")), QStringLiteral("501"));

@@ -57,10 +57,32 @@ private slots:
     void colourHookIsAskedOnceARowPerPaint();
     void tableGoneBeforeTheGrid();
     void titleFilterShowsOnlyMatchingRows();
+    void columnWordsStayForEveryTableAndAreFiltered();
     void filterRowOnBeforeTheTableIsFilledUnshown();
     void bandsSpanNeighbouringShownColumns();
     void screenshot();
 };
+
+void tst_Grid::columnWordsStayForEveryTableAndAreFiltered()
+{
+    TMemTable first, second;
+    fill(first);
+    fill(second);
+    TGrid g;
+    g.SetColumnWords("id", {{"1", "Один"}, {"2", "Два"}}, "Другой");
+    for (TMemTable* t : {&first, &second}) {
+        g.SetTable(t);
+        QCOMPARE(g.Model()->DisplayText(0, 0), QString("Другой")); // "3"
+        QCOMPARE(g.Model()->DisplayText(1, 0), QString("Один"));
+        QCOMPARE(t->Cell(1, 0).toString(), QString("1"));
+    }
+    // The operator filters and searches by what is shown.
+    g.SetColumnFilter(0, "дв");
+    QCOMPARE(g.ShownRows(), std::vector<int>{2});
+    g.ClearFilters();
+    QVERIFY(g.FindText("один", false));
+    QCOMPARE(second.RecNo(), 1);
+}
 
 void tst_Grid::tableGoneBeforeTheGrid()
 {

@@ -412,10 +412,19 @@ void TestDeposits::typeNewSendsEmptyNumberAndPointReward()
     QCOMPARE(Boxes(*env.messages).last(), QStringLiteral("E:Необходимо выбрать тип периода."));
     dialog.cbPeriodType->setCurrentIndex(0);
     dialog.chkIsActiveTypeDeposit->setChecked(true);
+    // A form that is not digits alone is refused by the field's name, nothing sent and the text kept.
+    dialog.edtForms->setText(QStringLiteral("12, пять"));
+    dialog.btnSaveClick();
+    QCOMPARE(Boxes(*env.messages).last(),
+             QStringLiteral("E:В поле \"Формы, через которые можно выводить средства\" должны быть номера из цифр через "
+                            "запятую, а не \"12, пять\"."));
+    QVERIFY(env.Sent(QStringLiteral("setparams_deposit_type")).isEmpty());
+    QCOMPARE(dialog.edtForms->text(), QStringLiteral("12, пять"));
+    dialog.edtForms->setText(QStringLiteral("12, 5"));
     // "Куда выплачивать" is not required: sent empty.
     dialog.btnSaveClick();
     QCOMPARE(OwnParams(env.Sent(QStringLiteral("setparams_deposit_type")).last()),
-             (QStringList{"active=1", "forms=", "zenk_stat=21", "name=Пенсионный", "num=", "percent=12.5",
+             (QStringList{"active=1", "forms=12,5", "zenk_stat=21", "name=Пенсионный", "num=", "percent=12.5",
                           "period=24", "period_reward=1", "period_type=1", "reward_in="}));
     QVERIFY(dialog.Saved());
 }

@@ -166,6 +166,31 @@ private slots:
         QCOMPARE(s.Sent("adm_getlist_provider").size(), 1);
     }
 
+    // The subdealer's ID searched by is digits alone: any other is refused by the field's name, nothing sent and
+    // the text kept; "123" goes out as typed.
+    void bankFlowSubdealerIdIsDigits()
+    {
+        Session s;
+        Session::Template(TfmAdmBankReport::TemplateName);
+        TfmAdmBankReport screen(nullptr);
+        testsupport::Loaded(screen);
+        ComboSetValue(screen.cbCorrType, QStringLiteral("subdealer"));
+        for (const QString& typed : {QStringLiteral("сто"), QStringLiteral("1,5"), QStringLiteral("12 345")}) {
+            s.ClearBoxes();
+            screen.edtFindSubdealer->setText(typed);
+            screen.btnShow->click();
+            QCOMPARE(s.Boxes(), QStringList{"E:В поле \"ID субдилера\" должны быть только цифры, а не \"" + typed + "\"."});
+            QCOMPARE(s.Sent(kFlow).size(), 0);
+            QCOMPARE(screen.edtFindSubdealer->text(), typed);
+        }
+        s.ClearBoxes();
+        screen.edtFindSubdealer->setText(QStringLiteral("123"));
+        screen.btnShow->click();
+        QCOMPARE(s.Boxes(), QStringList());
+        QCOMPARE(OwnParams(s.Sent(kFlow).last()).mid(4), (QStringList{"type_corr=subdealer", "find_subdealer=123"}));
+        QCOMPARE(screen.edtFindSubdealer->text(), QStringLiteral("123"));
+    }
+
     // Long gateway and provider names leave every search, with the period and correspondent rows, within a small
     // screen; the names stay whole in the lists.
     void bankFlowFitsASmallScreen()
