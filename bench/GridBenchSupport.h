@@ -140,6 +140,34 @@ inline double BestCopyTo(benchmark::State& state, const IDataSetPtr& table, int 
     return best;
 }
 
+// A grid table that takes an answer's rows in place makes its cells only when first asked; writing one cell back
+// makes the table hold every cell of its own, as a table filled row by row does.
+inline void HoldOwnCells(TMemTable& mem)
+{
+    if (mem.RecordCount() > 0)
+        mem.SetStoredCell(0, 0, QVariant(mem.StoredCell(0, 0)));
+}
+
+// The best time of a copy of `table` into a grid table that then holds every cell of its own: the floor of the
+// passes that make or touch every cell (a merge, totals), which a copy reading the answer in place no longer is.
+inline double BestOwnedCopy(benchmark::State& state, const IDataSetPtr& table, int rows)
+{
+    double best = 1e9;
+    for (auto _ : state) {
+        TMemTable mem;
+        QString err;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != rows)
+            state.SkipWithError("CopyTo failed");
+        HoldOwnCells(mem);
+        best = std::min(best, Seconds(t0));
+        state.PauseTiming();
+        mem.Close();
+        state.ResumeTiming();
+    }
+    return best;
+}
+
 // `table` copied into a grid table once and kept.
 inline TMemTable& CopiedOnce(TMemTable& kept, const IDataSetPtr& table)
 {

@@ -1,6 +1,7 @@
 // The balance history's entries: 50,000 new entries (half of them with keys already held) merged into 50,000
-// held ones, against a plain copy of 50,000 rows into a grid table (floor: the merge within twice the copy; the
-// screen's whole second load, the answer's copy into a temporary table and the merge, is printed beside it);
+// held ones, against a plain copy of 50,000 rows into a grid table that holds its cells (floor: the merge within
+// twice the copy; the screen's whole second load, the answer's copy into a temporary table and the merge, is
+// printed beside it);
 // and the day tabs of 31 days built over 50,000 entries (floor: within one copy). Prints the ratios.
 #include "AnswerGenerator.h"
 #include "GridBenchSupport.h"
@@ -96,7 +97,7 @@ double gCopy = 0, gMerge = 0, gMergeOnly = 0, gTabs = 0;
 
 void BM_CopyTo(benchmark::State& state)
 {
-    gCopy = bench::BestCopyTo(state, NewAnswer(), kRows);
+    gCopy = bench::BestOwnedCopy(state, NewAnswer(), kRows);
 }
 
 // What a second load does: the answer copied into a temporary table, then merged into the held rows.
@@ -119,7 +120,7 @@ void BM_Merge(benchmark::State& state)
     gMerge = best;
 }
 
-// The merge step alone, both tables copied beforehand.
+// The merge step alone, both tables copied beforehand and holding their cells, as the copy of the floor does.
 void BM_MergeOnly(benchmark::State& state)
 {
     double best = 1e9;
@@ -129,6 +130,8 @@ void BM_MergeOnly(benchmark::State& state)
         QString err;
         CopyTo(HeldAnswer(), held, nullptr, err);
         CopyTo(NewAnswer(), fresh, nullptr, err);
+        bench::HoldOwnCells(held);
+        bench::HoldOwnCells(fresh);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         if (!history::MergeEntries(held, fresh, err) || held.RecordCount() != kRows + kRows / 2)

@@ -125,7 +125,7 @@ double gCopy = 0, gTotals = 0, gPaint = 0, gColorPaint = 0;
 
 void BM_CopyTo(benchmark::State& state)
 {
-    gCopy = bench::BestCopyTo(state, parsed(), bench::kAnswerRows);
+    gCopy = bench::BestOwnedCopy(state, parsed(), bench::kAnswerRows);
 }
 
 void BM_FinTotals(benchmark::State& state)

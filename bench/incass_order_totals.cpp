@@ -45,7 +45,7 @@ double gCopy = 0, gAll = 0, gToggle = 0;
 
 void BM_CopyTo(benchmark::State& state)
 {
-    gCopy = bench::BestCopyTo(state, Answer(), kRows);
+    gCopy = bench::BestOwnedCopy(state, Answer(), kRows);
 }
 
 void BM_MarkAll(benchmark::State& state)

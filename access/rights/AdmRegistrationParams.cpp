@@ -10,6 +10,7 @@
 #include "shell/Pickers.h"
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -160,6 +161,7 @@ TfmAdmRegistrationParams::TfmAdmRegistrationParams(QWidget* parent) : QDialog(pa
     ViewMain->setColumnWidth(cGroup, 220);
     ViewMain->setColumnWidth(cName, 200);
     ViewMain->setColumnWidth(cRe, 180);
+    WidenToCaptions(ViewMain);
 
     btnAdd = Named<QPushButton>(this, "btnAdd", QStringLiteral("+"));
     btnAdd->setToolTip(QStringLiteral("Добавить поле"));

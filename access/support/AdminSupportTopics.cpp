@@ -345,10 +345,9 @@ void TfmAdminSupportTopics::ApplyColumnRules()
         if (const int f = g->FindColumn(QLatin1String(name)); f >= 0)
             g->SetColumnVisible(f, false);
     // The icon columns are narrow, yet wide enough for their captions.
-    const QFontMetrics header = g->View()->horizontalHeader()->fontMetrics();
     for (const char* name : {"status", "urgency"})
         if (const int f = g->FindColumn(QLatin1String(name)); f >= 0)
-            g->SetColumnWidth(f, qMax(28, header.horizontalAdvance(g->ColumnCaption(f)) + 16));
+            g->SetDefaultColumnWidth(f, 28);
 }
 
 QMenu* TfmAdminSupportTopics::PopupMenu()

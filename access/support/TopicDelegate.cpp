@@ -8,6 +8,29 @@
 
 using namespace support;
 
+namespace {
+
+constexpr int kIconSide = 16;
+
+} // namespace
+
+bool TTopicDelegate::IsIconCell(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const TMemTableModel*>(index.model());
+    const TMemTable* table = model ? model->Table() : nullptr;
+    const int f = TMemTableModel::FieldOfColumn(index.column());
+    if (!table || f < 0 || f >= table->FieldCount())
+        return false;
+    const QString field = table->Field(f).Name;
+    return field == QLatin1String("status") || field == QLatin1String("urgency");
+}
+
+QSize TTopicDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    return IsIconCell(index) ? QSize(kIconSide + 4, qMax(hint.height(), kIconSide)) : hint;
+}
+
 void TTopicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const TMemTableModel*>(index.model());
@@ -28,11 +51,10 @@ void TTopicDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         icon = StatusIcon(status);
     else if (field == QLatin1String("urgency"))
         icon = UrgencyIcon(index.data(TMemTableModel::ValueRole).toString());
-    if (field == QLatin1String("status") || field == QLatin1String("urgency")) {
-        if (!icon.isNull()) {
-            const QSize size(16, 16);
-            icon.paint(painter, QRect(option.rect.center() - QPoint(8, 8), size));
-        }
+    if (IsIconCell(index)) {
+        if (!icon.isNull())
+            icon.paint(painter, QRect(option.rect.center() - QPoint(kIconSide / 2, kIconSide / 2),
+                                      QSize(kIconSide, kIconSide)));
     } else {
         painter->setPen(Qt::black);
         painter->setFont(option.font);

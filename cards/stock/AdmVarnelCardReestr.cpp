@@ -10,6 +10,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/DateField.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ColumnFit.h"
 #include "shell/lists/ListScreen.h"
 
 #include <QCheckBox>
@@ -249,6 +250,7 @@ void TfmAdmVarnelCardReestr::rebuildList()
         last->setFirstColumnSpanned(true);
     const int row = selected >= 0 && selected < items.size() ? selected : 0;
     lvReestr->setCurrentItem(lvReestr->topLevelItem(row));
+    WidenToContents(lvReestr);
 }
 
 TReportDataSourcePtr TfmAdmVarnelCardReestr::CardListSource() const

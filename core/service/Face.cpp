@@ -455,6 +455,8 @@ void DrawCellContent(const QTableWidget& grid, const QTableWidgetItem& item, con
 void InstallDrawCell(QTableWidget& grid)
 {
     grid.setItemDelegate(new TStringGridDelegate(&grid));
+    // The house drawing writes one line, clipped at the cell: a fit measures that line, not a wrapped text.
+    grid.setWordWrap(false);
     QObject::connect(&grid, &QTableWidget::currentCellChanged, &grid,
                      [&grid](int, int, int, int) { grid.viewport()->update(); });
 }

@@ -11,6 +11,7 @@
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
 #include "platform/IniFile.h"
+#include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 
 #include <QAbstractSpinBox>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -58,6 +60,10 @@ public:
     bool Chk(const QString& field) const
     {
         return FIni ? FIni->ReadBool(FSection, field + QStringLiteral("Chk"), true) : true;
+    }
+    bool HasWdth(const QString& field) const
+    {
+        return FIni && FIni->ValueExists(FSection, field + QStringLiteral("Wdth"));
     }
     int Wdth(const QString& field) const
     {
@@ -294,6 +300,28 @@ TResultFields* SelectTable(TResultCMD* Answer, const QString& TableName)
     return TableName.isEmpty() ? Answer->Table.get() : Answer->GetNamedTable(TableName, false);
 }
 
+namespace {
+
+// A column whose width no one stored widens to its caption and the texts of its first rows, never past the widest
+// a fit goes: the list reads whole without a width set by hand. The stored default stays where it is wider.
+void WidenToTexts(QTableWidget& grid, int column)
+{
+    constexpr int measuredRows = 50;
+    // The item delegate's room beside a text: its margins on both sides and a pixel.
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+    int needed = 0;
+    for (int r = 0; r < qMin(grid.rowCount(), measuredRows + 1); ++r)
+        if (const QTableWidgetItem* item = grid.item(r, column)) {
+            const QFont font = item->data(Qt::FontRole).isValid() ? item->font() : grid.font();
+            needed = qMax(needed, QFontMetrics(font).horizontalAdvance(item->text()) + margins);
+        }
+    needed = qMin(needed, TGrid::WidestFit);
+    if (needed > grid.columnWidth(column))
+        grid.setColumnWidth(column, needed);
+}
+
+} // namespace
+
 void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& FilterValue, const QString& FilterColumn,
                    const QString& TableName, int StartPercent, const QString& Columns, const QString& Key)
 {
@@ -324,8 +352,15 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
             Grid->setColumnWidth(i + 1, layout.Wdth(table->ColName.at(shown.at(i))));
         }
     }
-    if (rows == 0)
+    const auto widenUnstored = [&] {
+        for (int i = 0; i < shown.size(); ++i)
+            if (!layout.HasWdth(table->ColName.at(shown.at(i))))
+                WidenToTexts(*Grid, i + 1);
+    };
+    if (rows == 0) {
+        widenUnstored();
         return;
+    }
 
     Grid->setRowCount(rows + 1);
     int skipped = 0;
@@ -351,6 +386,7 @@ void ShowResInGrid(QTableWidget* Grid, TResultCMD* Answer, const QString& Filter
         progress.Step();
     }
     Grid->setRowCount(rows - skipped + 1);
+    widenUnstored();
 }
 
 int GridColumnOf(const QTableWidget* Grid, const QString& Field)

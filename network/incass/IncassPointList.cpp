@@ -3,6 +3,7 @@
 #include "core/service/MessageBoxes.h"
 #include "core/service/dmApi.h"
 #include "shell/ModalRunner.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -64,6 +65,7 @@ void TfmIncassPointList::Fill()
         }
     }
     lvList->setCurrentItem(lvList->topLevelItem(0));
+    WidenToContents(lvList);
     lvList->setUpdatesEnabled(true);
 }
 

@@ -134,14 +134,14 @@ TfmPointProfile::TfmPointProfile(QWidget* parent) : QDialog(parent)
     const int comiss = gvConditions->AddBand(QStringLiteral("Комиссия"));
     for (int f = colFrom; f < ColumnCount; ++f) {
         gvConditions->SetColumnBand(f, f <= colTo ? time : f <= colMaxSum ? sum : comiss);
-        gvConditions->SetColumnWidth(f, 76);
+        gvConditions->SetDefaultColumnWidth(f, 76);
         gvConditions->SetColumnAlignment(f, Qt::AlignRight | Qt::AlignVCenter);
     }
     // The sums and the percent are kept as the server wrote them, for the request; the grid shows them as
     // every amount is shown.
     for (int f = colMinSum; f < ColumnCount; ++f)
         gvConditions->Model()->SetDisplayFormat(FTable->Field(f).Name, QStringLiteral("#,##0.00######"));
-    gvConditions->SetColumnWidth(colPriority, 84);
+    gvConditions->SetDefaultColumnWidth(colPriority, 84);
     gvConditions->setMinimumWidth(620);
 
     gbCondition = new QGroupBox(QStringLiteral(" Настройка по условию "), this);

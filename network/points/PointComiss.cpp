@@ -12,6 +12,7 @@
 #include "core/text/AmountFormat.h"
 #include "platform/grid/BandHeader.h"
 #include "shell/ModalRunner.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,6 +200,7 @@ TfmPointComiss::TfmPointComiss(QWidget* parent) : QDialog(parent)
     const int numbers[] = {76, 88, 64, 76, 88, 74};
     for (int c = colMinSum; c <= colSysPersent; ++c)
         gvComiss->setColumnWidth(c, numbers[c - colMinSum]);
+    WidenToCaptions(gvComiss);
     // The columns scroll sideways, so that the dialog fits a small screen beside the quick settings.
     gvComiss->setMinimumWidth(420);
 

@@ -162,6 +162,7 @@ void TGrid::SetTable(TMemTable* table)
             });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnState();
+        widenUnsizedColumns();
         syncMarker();
         applyFilter();
         syncCurrent();
@@ -178,11 +179,22 @@ void TGrid::SetTable(TMemTable* table)
         invalidateFooter();
     };
     connect(FModel, &QAbstractItemModel::rowsInserted, this, refilter);
+    // Rows added one by one are measured once they are all in.
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (FWidenPending)
+            return;
+        FWidenPending = true;
+        QTimer::singleShot(0, this, [this] {
+            FWidenPending = false;
+            widenUnsizedColumns();
+        });
+    });
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, refilter);
     connect(FModel, &QAbstractItemModel::dataChanged, this, refilter);
     if (table)
         connect(table, &TMemTable::currentChanged, this, [this] { syncCurrent(); });
     applyColumnState();
+    widenUnsizedColumns();
     syncMarker();
     applyFilter();
     syncCurrent();
@@ -228,6 +240,8 @@ void TGrid::applyColumnState()
         }
         if (s->Width > 0)
             header->resizeSection(section, s->Width);
+        else if (s->DefaultWidth > 0)
+            header->resizeSection(section, qMax(s->DefaultWidth, header->sectionSizeHint(section)));
         FView->setColumnHidden(section, s->Hidden.value_or(!FTable->Field(field).Visible));
     }
     FApplying = false;
@@ -239,11 +253,42 @@ void TGrid::applyColumnState()
         bandsChanged();
 }
 
+// A column that neither a stored layout, the screen nor the user gave a width of its own widens to its caption
+// and the texts of its first rows, so that a list reads whole without a width set by hand. It never narrows: a
+// screen's wider default stays.
+void TGrid::widenUnsizedColumns()
+{
+    for (int field = 0; field < FieldCount(); ++field)
+        widenUnsizedColumn(field);
+}
+
+void TGrid::widenUnsizedColumn(int field)
+{
+    constexpr int measuredRows = 50;
+    if (const TColumnState* s = std::as_const(*this).state(field); s && s->Width > 0)
+        return;
+    auto* view = static_cast<TGridView*>(FView);
+    const int section = TMemTableModel::ColumnOfField(field);
+    if (view->isColumnHidden(section))
+        return;
+    const int needed = qMin(view->ContentWidth(section, measuredRows), WidestFit);
+    QHeaderView* header = view->horizontalHeader();
+    if (needed <= header->sectionSize(section))
+        return;
+    FApplying = true;
+    header->resizeSection(section, needed);
+    FApplying = false;
+}
+
 int TGrid::ColumnWidth(int field) const
 {
-    if (const TColumnState* s = state(field); s && s->Width > 0)
+    const TColumnState* s = state(field);
+    if (s && s->Width > 0)
         return s->Width;
-    return FView->horizontalHeader()->sectionSize(TMemTableModel::ColumnOfField(field));
+    const int section = TMemTableModel::ColumnOfField(field);
+    if (s && s->HiddenWidth > 0 && FView->isColumnHidden(section))
+        return s->HiddenWidth;
+    return FView->horizontalHeader()->sectionSize(section);
 }
 
 void TGrid::FitColumnsToContents(int maxWidth)
@@ -253,6 +298,21 @@ void TGrid::FitColumnsToContents(int maxWidth)
         const int width = FView->horizontalHeader()->sectionSize(TMemTableModel::ColumnOfField(f));
         SetColumnWidth(f, maxWidth > 0 ? qMin(width, maxWidth) : width);
     }
+}
+
+void TGrid::SetDefaultColumnWidth(int field, int width)
+{
+    TColumnState* s = state(field);
+    if (!s || width <= 0)
+        return;
+    s->DefaultWidth = width;
+    if (s->Width > 0)
+        return;
+    const int section = TMemTableModel::ColumnOfField(field);
+    FApplying = true;
+    FView->horizontalHeader()->resizeSection(section, qMax(width, FView->horizontalHeader()->sectionSizeHint(section)));
+    FApplying = false;
+    widenUnsizedColumn(field);
 }
 
 void TGrid::SetColumnWidth(int field, int width)
@@ -277,14 +337,19 @@ void TGrid::SetColumnVisible(int field, bool visible)
     TColumnState* s = state(field);
     if (!s)
         return;
-    if (s->Width <= 0)
-        s->Width = ColumnWidth(field);
+    const int section = TMemTableModel::ColumnOfField(field);
+    // A hidden column keeps the width it had for its showing again; hiding or showing it gives it no width of
+    // its own, so it still fits what it shows.
+    if (s->Width <= 0 && !FView->isColumnHidden(section))
+        s->HiddenWidth = FView->horizontalHeader()->sectionSize(section);
     s->Hidden = !visible;
     FApplying = true;
-    FView->setColumnHidden(TMemTableModel::ColumnOfField(field), !visible);
-    if (visible && s->Width > 0)
-        FView->horizontalHeader()->resizeSection(TMemTableModel::ColumnOfField(field), s->Width);
+    FView->setColumnHidden(section, !visible);
+    if (visible && (s->Width > 0 || s->HiddenWidth > 0))
+        FView->horizontalHeader()->resizeSection(section, s->Width > 0 ? s->Width : s->HiddenWidth);
     FApplying = false;
+    if (visible)
+        widenUnsizedColumn(field);
     FFooter->update();
     FFilterRow->Place();
     if (!FBands.isEmpty())
@@ -316,6 +381,7 @@ void TGrid::SetColumnCaption(int field, const QString& caption)
         return;
     FTable->SetDisplayLabel(field, caption);
     FModel->CaptionsChanged();
+    widenUnsizedColumn(field);
 }
 
 void TGrid::onSectionResized(int section, int, int newSize)

@@ -46,9 +46,14 @@ public:
     int FindColumn(const QString& fieldName) const;
     int ColumnWidth(int field) const;
     void SetColumnWidth(int field, int width);
+    // A screen's own width for a column, where no layout and no user gave one: no narrower than its caption with
+    // the sort mark beside it, and widened to what the column shows as any column without a width is.
+    void SetDefaultColumnWidth(int field, int width);
     // Every column as wide as its caption and the texts it shows, at most `maxWidth` pixels when above 0; a
     // stored layout loaded afterwards still decides.
     void FitColumnsToContents(int maxWidth = 0);
+    // The widest a column grows to fit what it shows unasked; a longer text is cut at that width.
+    static constexpr int WidestFit = 640;
     bool ColumnVisible(int field) const;
     void SetColumnVisible(int field, bool visible);
     void SetColumnAlignment(int field, Qt::Alignment alignment);
@@ -146,6 +151,8 @@ private:
     struct TColumnState
     {
         int Width = -1;
+        int DefaultWidth = -1; // the screen's, below a stored or user's width
+        int HiddenWidth = -1;  // what a column without a width of its own had when it was hidden
         std::optional<bool> Hidden; // the field's own visibility until set
         TFooterKind Footer = TFooterKind::None;
         QString FooterText;
@@ -156,6 +163,8 @@ private:
     TColumnState* state(int field);
     const TColumnState* state(int field) const;
     void applyColumnState();
+    void widenUnsizedColumns();
+    void widenUnsizedColumn(int field);
     void syncMarker();
     void syncCurrent();
     void onSectionClicked(int section);
@@ -183,6 +192,7 @@ private:
     TTitleClickHandler FTitleSorter;
     bool FCheckColumn = false;
     bool FApplying = false;
+    bool FWidenPending = false;
     bool FSyncing = false;
     mutable bool FFooterDirty = true;
     mutable std::vector<QString> FFooterTexts;

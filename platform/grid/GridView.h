@@ -13,6 +13,10 @@ public:
     // first columns (the check column among them) would start out of sight.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // The width the column's caption (with room for the sort mark) and the texts of its first `rows` rows take,
+    // measured as a fit to contents measures them.
+    int ContentWidth(int column, int rows) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

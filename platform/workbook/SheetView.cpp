@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -229,8 +230,39 @@ void TBiffSheetView::FitRowsInSight()
             m_fitted[size_t(row)] = true;
             if (const double points = SheetRowPoints(*m_sheet, row); m_sheet->HasRowHeight(row) || points != standard)
                 rows->resizeSection(row, pixelsOfPoints(points, this));
+            SpillTexts(row);
         }
         y = rows->sectionViewportPosition(row) + rows->sectionSize(row);
+    }
+}
+
+void TBiffSheetView::SpillTexts(int row)
+{
+    const int columns = m_model->columnCount();
+    if (m_sheet->RowLength(row) == 0)
+        return;
+    const QList<TCellRange> merges = m_sheet->Merges();
+    const auto free = [&](int c) {
+        return m_sheet->Kind(row, c) == TBiffCellKind::Empty && !mergeAt(merges, row, c);
+    };
+    // The item delegate's room beside a text: its margins on both sides and a pixel.
+    const int margins = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 1;
+    for (int c = 0; c < columns; ++c) {
+        if (m_sheet->Kind(row, c) != TBiffCellKind::Text || mergeAt(merges, row, c))
+            continue;
+        const QModelIndex index = m_model->index(row, c);
+        const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        if (m_sheet->Style(row, c).wrap || !(align & Qt::AlignLeft))
+            continue;
+        const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+        const int needed = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + margins;
+        int room = m_table->columnWidth(c);
+        int last = c;
+        while (room < needed && last + 1 < columns && free(last + 1))
+            room += m_table->columnWidth(++last);
+        if (last > c)
+            m_table->setSpan(row, c, 1, last - c + 1);
+        c = last;
     }
 }
 

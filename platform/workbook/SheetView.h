@@ -88,6 +88,9 @@ private:
     // Rows grown to their wrapped texts are measured when they come into sight, never all at once: a long sheet
     // shows as fast as its first screen.
     void FitRowsInSight();
+    // A text that does not wrap runs on over the empty cells to its right, as a spreadsheet shows it, instead of
+    // being cut at its own cell's edge.
+    void SpillTexts(int row);
 
     const TBiffWorkbook* m_book = nullptr;
     const TBiffSheet* m_sheet = nullptr;

@@ -474,12 +474,6 @@ void TfmTransactParams::setupGrid()
     const int tab = table.FindField(QStringLiteral("f_tab"));
     const int group = table.FindField(QStringLiteral("f_group"));
     const int obligatory = table.FindField(QStringLiteral("f_obligatory"));
-    for (int f = 0; f < Grid->FieldCount(); ++f) {
-        const QString name = Grid->FieldName(f);
-        Grid->SetColumnVisible(f, kGridFields.contains(name));
-        if (kGridFields.contains(name))
-            Grid->SetColumnWidth(f, name == QStringLiteral("f_name") ? 300 : 120);
-    }
     Grid->View()->setItemDelegate(new TFieldsDelegate(Grid->View(), [this, tab, group, obligatory](int field,
                                                                                                     const QString& text) {
         if (field == tab)
@@ -494,6 +488,13 @@ void TfmTransactParams::setupGrid()
             return TMultiLangText::FromJson(text).Text(FLang);
         return text;
     }));
+    // The columns measure the names the painter shows, not the codes behind them.
+    for (int f = 0; f < Grid->FieldCount(); ++f) {
+        const QString name = Grid->FieldName(f);
+        Grid->SetColumnVisible(f, kGridFields.contains(name));
+        if (kGridFields.contains(name))
+            Grid->SetDefaultColumnWidth(f, name == QStringLiteral("f_name") ? 300 : 120);
+    }
 }
 
 void TfmTransactParams::showEvent(QShowEvent* event)

@@ -14,6 +14,7 @@
 #include "shell/ScreenRight.h"
 #include "shell/dialogs/FieldRefusal.h"
 #include "shell/dialogs/OneCommandDialog.h"
+#include "shell/lists/ColumnFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,10 +214,9 @@ void THowOperatorsScreen::buildUi()
     ViewMain->setItemDelegateForColumn(cHow, new THowDelegate(this));
     ViewMain->setWordWrap(false);
     const int widths[ColumnCount] = {36, 64, 64, 200, 240, 180, 170, 120};
-    for (int c = 0; c < ColumnCount; ++c) {
-        const QString caption = ViewMain->horizontalHeaderItem(c)->text();
-        ViewMain->setColumnWidth(c, std::max(widths[c], ViewMain->fontMetrics().horizontalAdvance(caption) + 16));
-    }
+    for (int c = 0; c < ColumnCount; ++c)
+        ViewMain->setColumnWidth(c, widths[c]);
+    WidenToCaptions(ViewMain);
     ViewMain->setColumnHidden(cDayAmount, Older());
     lblEmpty = operatorsNamed(new QLabel(QStringLiteral("<Список форм не загружен. Нажмите \"Обновить\">"), ViewMain->viewport()),
                      "lblEmpty");

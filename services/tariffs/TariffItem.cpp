@@ -473,7 +473,7 @@ void TfmTariffItem::readRule(const IResultCMDPtr& answer)
     grPostings->SetTable(FDataSet.get());
     TFace::SetColumnsNames(*grPostings, QString(), postings);
     for (int f = 0; f < grPostings->FieldCount(); ++f)
-        grPostings->SetColumnWidth(f, 120);
+        grPostings->SetDefaultColumnWidth(f, 120);
     TFace::LoadStringWidth(*grPostings, kGridKey, postings);
     for (auto signal : {&TMemTable::rowInserted, &TMemTable::rowRemoved, &TMemTable::rowChanged})
         connect(FDataSet.get(), signal, this, [this] { updatePostingButtons(); });

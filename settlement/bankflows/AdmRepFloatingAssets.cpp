@@ -31,6 +31,18 @@ QString Key(const char* name)
     return u'<' + QLatin1String(name) + u'>';
 }
 
+// A basis the template writes in brackets after its caption: with none typed the caption stands alone, not
+// followed by empty brackets.
+QString BracketedKey(const char* name)
+{
+    return QStringLiteral(" (") + Key(name) + u')';
+}
+
+QString Bracketed(const QString& text)
+{
+    return text.isEmpty() ? QString() : QStringLiteral(" (") + text + u')';
+}
+
 enum class TBlockKind { Gate, Agent, Cash, User, Echeck, Card, Process };
 
 struct TBlock
@@ -294,14 +306,17 @@ bool TfmAdmRepFloatingAssets::FillReport(TBiffSheet& sheet, uCMD_::TResultCMD& a
     }
     const Currency assets = f.Active(other);
     const Currency debts = f.Debt(other);
-    const QStringList keywords{Key("company_name"),        Key("processing_name"),   Key("sys_curr"),
+    const QStringList keywords{BracketedKey("other_active_content"), BracketedKey("other_debt_content"),
+                               Key("company_name"),        Key("processing_name"),   Key("sys_curr"),
                                Key("report_date"),         Key("itogo_gate_sys"),    Key("itogo_agent_sys"),
                                Key("itogo_cash_sys"),      Key("itogo_user_sys"),    Key("itogo_echeck_sys"),
                                Key("itogo_card_sys"),      Key("itogo_process_sys"), Key("itogo_refusal_sys"),
                                Key("itogo_active_sys"),    Key("itogo_debt_sys"),    Key("itogo_processing_sys"),
                                Key("itogo_other_active_sys"), Key("other_active_content"), Key("itogo_other_debt_sys"),
                                Key("other_debt_content")};
-    const QStringList values{answer.GetAnswerValue(QStringLiteral("company_name")),
+    const QStringList values{Bracketed(other.activeContent),
+                             Bracketed(other.debtContent),
+                             answer.GetAnswerValue(QStringLiteral("company_name")),
                              processingName,
                              sysCurr,
                              answer.GetAnswerValue(QStringLiteral("report_date")),

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -183,11 +184,13 @@ TfmAdmPaySystem::TfmAdmPaySystem(QWidget* parent) : QDialog(parent)
         if (!FPendingZenk.isEmpty() && cbZenk->findData(FPendingZenk) >= 0) {
             ComboSetValue(cbZenk, FPendingZenk);
             FPendingZenk.clear();
-            AccountChanged();
         }
+        // The list chooses its first account quietly once all are in: the units follow the choice then.
+        QTimer::singleShot(0, this, [this] { AccountChanged(); });
     });
     // No command saves a payment system.
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    AccountChanged();
     if (dmApi)
         dmApi->SetFormLang(this);
 }
@@ -246,8 +249,11 @@ void TfmAdmPaySystem::btnSelectIdClick()
 void TfmAdmPaySystem::AccountChanged()
 {
     const QString curr = cbZenk->currentIndex() >= 0 ? cbZenk->currentText().left(3) : QString();
-    for (QLabel* label : CurrLabels)
+    // Until an account names the currency its sums stand without a unit rather than beside an empty one.
+    for (QLabel* label : CurrLabels) {
         label->setText(curr);
+        label->setHidden(curr.isEmpty());
+    }
 }
 
 void ShowAdmPaySystem(QWidget* parent, const QString& num)

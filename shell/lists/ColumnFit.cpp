@@ -2,8 +2,10 @@
 
 #include "core/service/dmApi.h"
 #include "platform/IniFile.h"
+#include "platform/grid/Grid.h"
 #include "platform/grid/GridLayout.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -18,7 +20,7 @@ void FitUnstoredWidths(QTableWidget* grid, const QStringList& fields, const QStr
     for (int c = 1; c < grid->columnCount() && c <= fields.size(); ++c)
         if (!ini.ValueExists(section, fields.at(c - 1) + QStringLiteral("Wdth"))) {
             grid->resizeColumnToContents(c);
-            grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), 260));
+            grid->setColumnWidth(c, qBound(60, grid->columnWidth(c), TGrid::WidestFit));
         }
 }
 
@@ -40,6 +42,25 @@ void WidenToContents(QTableWidget* grid, int column)
         grid->setColumnWidth(column, kept);
 }
 
+void WidenToCaptions(QTableView* view)
+{
+    QHeaderView* header = view->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+            header->resizeSection(c, header->sectionSizeHint(c));
+}
+
+void WidenToContents(QTreeWidget* list)
+{
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        const int kept = list->columnWidth(c);
+        list->resizeColumnToContents(c);
+        list->setColumnWidth(c, qMax(kept, qMin(list->columnWidth(c), TGrid::WidestFit)));
+    }
+}
+
 void FitUnstoredWidths(QTreeWidget* list, const QString& key)
 {
     if (!dmApi || !list)
@@ -48,7 +69,7 @@ void FitUnstoredWidths(QTreeWidget* list, const QString& key)
     for (int c = 0; c < list->columnCount(); ++c)
         if (!ini.ValueExists(key, QStringLiteral("Column.%1.Width").arg(c))) {
             list->resizeColumnToContents(c);
-            list->setColumnWidth(c, qBound(32, list->columnWidth(c), 260));
+            list->setColumnWidth(c, qBound(32, list->columnWidth(c), TGrid::WidestFit));
         }
 }
 

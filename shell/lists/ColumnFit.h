@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTableView;
 class QTableWidget;
 class QTreeWidget;
 
@@ -18,6 +19,14 @@ QStringList FieldsOfCaptions(const QTableWidget* grid);
 // Widens a column, never narrows it, to what its header caption and its texts (row 0 of a string grid among them)
 // need to be read whole.
 void WidenToContents(QTableWidget* grid, int column);
+
+// Widens each shown column of a table, never narrows it, to what its header caption needs (with the sort mark's
+// room where the header shows one).
+void WidenToCaptions(QTableView* view);
+
+// Widens each shown column of a list view, never narrows it, to what its caption (with the sort mark's room) and
+// its texts need, up to the widest a fit goes.
+void WidenToContents(QTreeWidget* list);
 
 // The columns of a list view filled from an answer (GridFill::ShowResInListView) that have no stored width under
 // `key` ("Column.<n>.Width") fit their caption and texts within sensible bounds.

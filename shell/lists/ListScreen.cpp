@@ -418,8 +418,8 @@ void TListScreen::fitNewColumns()
             continue;
         const int column = TMemTableModel::ColumnOfField(field);
         view->resizeColumnToContents(column);
-        if (view->columnWidth(column) > 320)
-            view->setColumnWidth(column, 320);
+        if (view->columnWidth(column) > TGrid::WidestFit)
+            view->setColumnWidth(column, TGrid::WidestFit);
     }
 }
 

@@ -83,8 +83,8 @@ QLabel* TSummaryPanel::NewLine(const QString& text, int top)
     label->setFont(MonospacedFont());
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    const int width = std::max(1, QFontMetrics(label->font()).horizontalAdvance(text));
-    label->setGeometry(LineLeft, top, width, LineHeight);
+    // The label's own measure: a text's advance leaves out the ink of its last letter.
+    label->setGeometry(LineLeft, top, std::max(1, label->sizeHint().width()), LineHeight);
     label->show();
     return label;
 }
@@ -92,7 +92,7 @@ QLabel* TSummaryPanel::NewLine(const QString& text, int top)
 void TSummaryPanel::SetCaption(const QString& caption)
 {
     lblCaption->setText(caption);
-    lblCaption->resize(std::max(1, QFontMetrics(lblCaption->font()).horizontalAdvance(caption)), LineHeight);
+    lblCaption->resize(std::max(1, lblCaption->sizeHint().width()), LineHeight);
 }
 
 QString TSummaryPanel::Caption() const

@@ -60,6 +60,7 @@ private slots:
     void columnWordsStayForEveryTableAndAreFiltered();
     void filterRowOnBeforeTheTableIsFilledUnshown();
     void bandsSpanNeighbouringShownColumns();
+    void columnsWithoutAWidthWidenToWhatTheyShow();
     void screenshot();
 };
 
@@ -327,6 +328,70 @@ void tst_Grid::colourHookIsAskedOnceARowPerPaint()
     nullAmount = Qt::red;
     QCOMPARE(g.Model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(g.Model()->index(2, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+// A column nobody gave a width widens to its caption (with the sort mark's room) and its texts, whether the rows
+// come at once or one by one, but no further than the widest fit; a column given a width keeps it.
+void tst_Grid::columnsWithoutAWidthWidenToWhatTheyShow()
+{
+    TMemTable t;
+    t.SetFieldDefs({{"code", TFieldType::Variant, 0, "Код", true},
+                    {"payee", TFieldType::Variant, 0, "Наименование получателя платежа", true},
+                    {"note", TFieldType::Variant, 0, "Примечание", true},
+                    {"kept", TFieldType::Variant, 0, "Задано", true}});
+    t.Open();
+    TGrid g;
+    g.SetTable(&t);
+    g.SetColumnWidth(3, 50);
+    // Showing a column gives it no width of its own.
+    g.SetColumnVisible(1, true);
+    const QString name = QStringLiteral("ООО «Теплоэнерго» Северо-Западного округа");
+    for (const QString& note : {QStringLiteral("коротко"), QString(300, u'Ш')}) {
+        t.Append();
+        t.SetValue(0, QStringLiteral("1"));
+        t.SetValue(1, name);
+        t.SetValue(2, note);
+        t.SetValue(3, name);
+        t.Post();
+    }
+    QApplication::processEvents();
+    QTableView* view = g.View();
+    const QFontMetrics fm = view->fontMetrics();
+    const auto width = [&](int field) { return view->columnWidth(TMemTableModel::ColumnOfField(field)); };
+    QVERIFY(width(0) >= view->horizontalHeader()->sectionSizeHint(TMemTableModel::ColumnOfField(0)));
+    QVERIFY(width(1) > fm.horizontalAdvance(name));
+    QVERIFY(width(1) >= view->horizontalHeader()->sectionSizeHint(TMemTableModel::ColumnOfField(1)));
+    QCOMPARE(width(2), TGrid::WidestFit);
+    QCOMPARE(width(3), 50);
+    // A width the user sets is his; the next fill leaves it.
+    view->horizontalHeader()->resizeSection(TMemTableModel::ColumnOfField(1), 40);
+    t.Append();
+    t.SetValue(1, name + name);
+    t.Post();
+    QApplication::processEvents();
+    QCOMPARE(width(1), 40);
+
+    // A screen's own width is where a column starts: no narrower than its caption beside the sort mark, wider
+    // where the texts ask for it, after each fill as before it.
+    TMemTable d;
+    d.SetFieldDefs({{"need", TFieldType::Variant, 0, "Обязательность", true},
+                    {"wide", TFieldType::Variant, 0, "Код", true}});
+    d.Open();
+    TGrid h;
+    h.SetTable(&d);
+    h.SetDefaultColumnWidth(0, 20);
+    h.SetDefaultColumnWidth(1, 200);
+    QHeaderView* header = h.View()->horizontalHeader();
+    const int caption = header->sectionSizeHint(TMemTableModel::ColumnOfField(0));
+    QCOMPARE(h.View()->columnWidth(TMemTableModel::ColumnOfField(0)), caption);
+    d.DisableControls();
+    d.Append();
+    d.SetValue(0, name);
+    d.SetValue(1, QStringLiteral("1"));
+    d.Post();
+    d.EnableControls();
+    QVERIFY(h.View()->columnWidth(TMemTableModel::ColumnOfField(0)) > fm.horizontalAdvance(name));
+    QCOMPARE(h.View()->columnWidth(TMemTableModel::ColumnOfField(1)), 200);
 }
 
 void tst_Grid::bandsSpanNeighbouringShownColumns()

@@ -187,6 +187,40 @@ private slots:
         QCOMPARE(m->rowCount(), 0);
     }
 
+    // A text wider than its cell runs on over the empty cells to its right, as far as it needs and no further
+    // than the next filled or merged cell; a wrapped text and a number stay in their cells.
+    void longTextsRunOnOverEmptyCells()
+    {
+        TBiffWorkbook book;
+        TBiffSheet& s = book.AddSheet(QStringLiteral("Лист1"));
+        const QString total = QStringLiteral("Итого без овердрафта: 28000,5; овердрафт: 5000");
+        for (int c = 0; c < 6; ++c)
+            s.SetColumnWidth(c, 8);
+        s.SetText(0, 0, total);
+        s.SetText(1, 0, total);
+        s.SetText(1, 2, QStringLiteral("занято"));
+        s.SetText(2, 0, total);
+        s.SetWrap({2, 0, 2, 0});
+        s.SetText(3, 0, total);
+        s.Merge({3, 1, 3, 2});
+        s.SetText(4, 0, QStringLiteral("Итого:"));
+        s.SetText(5, 5, QStringLiteral("край"));
+        TBiffSheetView view;
+        view.resize(900, 500);
+        view.SetWorkbook(&book);
+        const QTableView* table = view.Table();
+        const int needed = QFontMetrics(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>()).horizontalAdvance(total);
+        int room = 0;
+        for (int c = 0; c < table->columnSpan(0, 0); ++c)
+            room += table->columnWidth(c);
+        QVERIFY2(table->columnSpan(0, 0) > 1 && room > needed, qPrintable(QString::number(room)));
+        QVERIFY(room - table->columnWidth(table->columnSpan(0, 0) - 1) <= needed);
+        QCOMPARE(table->columnSpan(1, 0), 2);
+        QCOMPARE(table->columnSpan(2, 0), 1);
+        QCOMPARE(table->columnSpan(3, 0), 1);
+        QCOMPARE(table->columnSpan(4, 0), 1);
+    }
+
     void drawsBordersAndShotOfTheView()
     {
         const TBiffWorkbook book = styledBook();

@@ -189,9 +189,9 @@ TfmSecIp::TfmSecIp(QWidget* parent) : TOneCommandDialog(parent), FDataSet(std::m
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh1->SetColumnWidth(0, 60);
-    DBGridEh1->SetColumnWidth(1, 130);
-    DBGridEh1->SetColumnWidth(2, 130);
+    DBGridEh1->SetDefaultColumnWidth(0, 60);
+    DBGridEh1->SetDefaultColumnWidth(1, 130);
+    DBGridEh1->SetDefaultColumnWidth(2, 130);
     connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (TMemTableModel::FieldOfColumn(index.column()) == FDataSet->FindField(kAccess))
             editAccess(index.row());

@@ -69,7 +69,7 @@ TfmDlgFieldSelect::TfmDlgFieldSelect(QWidget* parent) : QDialog(parent), FDataSe
     grdFields->setObjectName(QStringLiteral("grdFields"));
     grdFields->SetTable(FDataSet.get());
     for (int field = 0; field < int(std::size(kColumns)); ++field)
-        grdFields->SetColumnWidth(field, kColumns[field].Width);
+        grdFields->SetDefaultColumnWidth(field, kColumns[field].Width);
     connect(grdFields->View(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             btnSelectClick();

@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(FigureOf(sheet, "Карты:"), Amount("6 753,14"));
         QCOMPARE(FigureOf(sheet, "Отказы:"), Amount("0,00"));
         QCOMPARE(FigureOf(sheet, "Итого активы:"), Amount("276 476,25"));
-        QCOMPARE(FigureOf(sheet, "Прочие задолженности ():"), Amount("0,00"));
+        QCOMPARE(FigureOf(sheet, "Прочие задолженности:"), Amount("0,00"));
         QCOMPARE(FigureOf(sheet, "Итого задолженности:"), Amount("269 436,64"));
         QCOMPARE(FigureOf(sheet, "Оборотные средства процессинга:"), Amount("7 039,61"));
         QVERIFY(FigureOf(sheet, "Прочие активы (депозит):") == Amount("100,50"));
@@ -364,7 +364,7 @@ private slots:
                     continue;
                 }
                 QVERIFY2(s.Sent(kAssets).size() == before + 1, qPrintable(row + s.Boxes().join(u'|')));
-                QCOMPARE(FigureOf(screen.Book().Sheet(0), caption + QStringLiteral(" (")), Amount(c.figure));
+                QCOMPARE(FigureOf(screen.Book().Sheet(0), caption + u':'), Amount(c.figure));
             }
             field->clear();
         }
@@ -387,7 +387,9 @@ private slots:
         QCOMPARE(FigureOf(s, "Итого задолженности:"), Amount("0,25"));
         QCOMPARE(FigureOf(s, "Оборотные средства процессинга:"), Amount("-0,25"));
         QCOMPARE(FigureOf(s, "Итого активы:"), Amount("0,00"));
-        QCOMPARE(FigureOf(s, "Прочие активы ():"), Amount("0,00"));
+        // No basis typed: the caption stands without empty brackets.
+        QCOMPARE(FigureOf(s, "Прочие активы:"), Amount("0,00"));
+        QCOMPARE(FigureOf(s, "Прочие задолженности:"), Amount("0,00"));
         // Seven empty blocks but two: no row inserted, no total written.
         QCOMPARE(s.Kind(7, 7), TBiffCellKind::Empty);
         QCOMPARE(s.Text(6, 1), QStringLiteral("Итого:"));

@@ -169,6 +169,9 @@ private slots:
         testsupport::Loaded(list);
         QVERIFY(list.WasShow());
         TfmAdmPaySystem editor(nullptr);
+        // No account yet: the sums stand without an empty unit beside them.
+        for (QLabel* label : editor.CurrLabels)
+            QVERIFY(label->isHidden());
         editor.edId->setFocus();
         QTest::keyClicks(editor.edId, QStringLiteral("10000000000002"));
         QCOMPARE(editor.cbZenk->count(), 0);
@@ -179,8 +182,11 @@ private slots:
         // The user's name and the account's currency are the server's texts, never markup.
         QCOMPARE(editor.lblIdName->textFormat(), Qt::PlainText);
         QVERIFY(!editor.CurrLabels.isEmpty());
-        for (QLabel* label : editor.CurrLabels)
+        for (QLabel* label : editor.CurrLabels) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
+            QTRY_COMPARE(label->text(), editor.cbZenk->currentText().left(3));
+            QVERIFY(!label->text().isEmpty() && !label->isHidden());
+        }
         // A pasted longer ID stays whole and is looked up nowhere.
         const int lookups = s.Sent("sub_getparams_id").size();
         editor.edId->clear();

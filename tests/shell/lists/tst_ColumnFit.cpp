@@ -1,6 +1,7 @@
 // Column widths of a grid until the user stores them.
 #include "platform/IniFile.h"
 #include "platform/grid/GridLayout.h"
+#include "platform/grid/Grid.h"
 #include "shell/lists/ColumnFit.h"
 #include "tests/support/ServiceFixture.h"
 
@@ -42,10 +43,10 @@ private slots:
                           key);
 
         QCOMPARE(grid.columnWidth(0), 32);
-        QCOMPARE(grid.columnWidth(1), 260);
+        QCOMPARE(grid.columnWidth(1), TGrid::WidestFit);
         QCOMPARE(grid.columnWidth(2), 77);
         QCOMPARE(grid.columnWidth(3), 60);
-        QVERIFY(grid.columnWidth(4) > 60 && grid.columnWidth(4) < 260);
+        QVERIFY(grid.columnWidth(4) > 60 && grid.columnWidth(4) < TGrid::WidestFit);
         QCOMPARE(grid.columnWidth(5), 77);
     }
 };
