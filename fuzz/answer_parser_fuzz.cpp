@@ -4,6 +4,8 @@
 #include "FuzzCheck.h"
 #include "core/answers/AnswerDocumentParser.h"
 #include "core/answers/AnswerParser.h"
+#include "core/answers/GridTableCopy.h"
+#include "platform/MemTable.h"
 #include "core/text/VariantText.h"
 #include "tests/core/answers/SameAnswer.h"
 
@@ -14,6 +16,28 @@
 
 namespace {
 
+QStringList cellsOf(const TMemTable& mem)
+{
+    QStringList cells;
+    for (int r = 0; r < mem.RecordCount(); ++r)
+        for (int f = 0; f < mem.FieldCount(); ++f)
+            cells << VarToStr(mem.StoredCell(r, f));
+    return cells;
+}
+
+// The grid table reads the answer's rows in place and converts its typed cells from the server's texts: what it
+// shows so must be what it holds once it takes cells of its own.
+void copyToGrid(const IDataSetPtr& table)
+{
+    TMemTable mem;
+    QString err;
+    if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() == 0)
+        return;
+    const QStringList inPlace = cellsOf(mem);
+    mem.SetStoredCell(0, 0, QVariant(mem.StoredCell(0, 0)));
+    fuzz::Check(cellsOf(mem) == inPlace);
+}
+
 void walk(const IDataSetPtr& table)
 {
     table->ResetRowCur();
@@ -21,6 +45,7 @@ void walk(const IDataSetPtr& table)
         for (int c = 0; c < table->GetColCount(); ++c)
             (void)VarToStr(table->GetFieldByIndex(c));
     (void)table->ToString();
+    copyToGrid(table);
 
     QString csv, err;
     if (!table->SaveToCSVBuffer(csv, err))
