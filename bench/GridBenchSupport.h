@@ -122,24 +122,6 @@ inline int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()
     return RunBenchmarks<QApplication>(argc, argv, report);
 }
 
-// The best time of copying `table` into a grid table of `rows` rows.
-inline double BestCopyTo(benchmark::State& state, const IDataSetPtr& table, int rows)
-{
-    double best = 1e9;
-    for (auto _ : state) {
-        TMemTable mem;
-        QString err;
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != rows)
-            state.SkipWithError("CopyTo failed");
-        best = std::min(best, Seconds(t0));
-        state.PauseTiming();
-        mem.Close();
-        state.ResumeTiming();
-    }
-    return best;
-}
-
 // A grid table that takes an answer's rows in place makes its cells only when first asked; writing one cell back
 // makes the table hold every cell of its own, as a table filled row by row does.
 inline void HoldOwnCells(TMemTable& mem)
@@ -148,9 +130,10 @@ inline void HoldOwnCells(TMemTable& mem)
         mem.SetStoredCell(0, 0, QVariant(mem.StoredCell(0, 0)));
 }
 
-// The best time of a copy of `table` into a grid table that then holds every cell of its own: the floor of the
-// passes that make or touch every cell (a merge, totals), which a copy reading the answer in place no longer is.
-inline double BestOwnedCopy(benchmark::State& state, const IDataSetPtr& table, int rows)
+// The best time of copying `table` into a grid table of `rows` rows; with `ownCells`, of a copy whose table then
+// holds every cell of its own: the floor of the passes that make or touch every cell (a merge, totals), which a
+// copy reading the answer in place no longer is.
+inline double BestCopyTo(benchmark::State& state, const IDataSetPtr& table, int rows, bool ownCells = false)
 {
     double best = 1e9;
     for (auto _ : state) {
@@ -159,13 +142,20 @@ inline double BestOwnedCopy(benchmark::State& state, const IDataSetPtr& table, i
         const auto t0 = std::chrono::steady_clock::now();
         if (!CopyTo(table, mem, nullptr, err) || mem.RecordCount() != rows)
             state.SkipWithError("CopyTo failed");
-        HoldOwnCells(mem);
+        if (ownCells)
+            HoldOwnCells(mem);
         best = std::min(best, Seconds(t0));
         state.PauseTiming();
         mem.Close();
         state.ResumeTiming();
     }
     return best;
+}
+
+// The copy whose table holds its own cells.
+inline double BestOwnedCopy(benchmark::State& state, const IDataSetPtr& table, int rows)
+{
+    return BestCopyTo(state, table, rows, true);
 }
 
 // `table` copied into a grid table once and kept.
