@@ -4,14 +4,42 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+const QString& ShownDateForm()
+{
+    static const QString form = QStringLiteral("dd.MM.yyyy");
+    return form;
+}
+
+const QString& ShownDateTimeForm()
+{
+    static const QString form = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    return form;
+}
+
+} // namespace
+
 QString FormatDate(const QDate& date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return date.isValid() ? date.toString(ShownDateForm()) : QString();
 }
 
 QString FormatDateTime(const QDateTime& when)
 {
-    return when.isValid() ? when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
+    return when.isValid() ? when.toString(ShownDateTimeForm()) : QString();
+}
+
+bool ReadShownDate(const QString& shown, QDateTime& when, bool& withTime)
+{
+    withTime = shown.size() == ShownDateTimeForm().size();
+    if (withTime)
+        when = QDateTime::fromString(shown, ShownDateTimeForm());
+    else if (shown.size() == ShownDateForm().size())
+        when = QDateTime(QDate::fromString(shown, ShownDateForm()), QTime(0, 0));
+    else
+        return false;
+    return when.isValid();
 }
 
 QString FormatDateText(const QString& wire)

@@ -9,6 +9,9 @@
 // An invalid date gives an empty text.
 QString FormatDate(const QDate& date);
 QString FormatDateTime(const QDateTime& when);
+// A text shown by that rule read back, strictly in one of its two forms (an export telling dates from other texts):
+// true with the moment, and whether the text carried its time.
+bool ReadShownDate(const QString& shown, QDateTime& when, bool& withTime);
 // A date as the server writes it ("2024-06-15", "2024-06-15 10:30:00") shown by the same rule, with its time
 // when the server gave one; a text that is not such a date ("None", "") comes back unchanged.
 QString FormatDateText(const QString& wire);

@@ -1,6 +1,7 @@
 #include "core/text/ShownValue.h"
 
 #include "core/text/AmountFormat.h"
+#include "core/text/DateText.h"
 #include "core/text/TextUtils.h"
 #include "platform/Decimal.h"
 
@@ -34,25 +35,15 @@ bool ReadShownNumber(const QString& shown, TShownValue& value)
     return true;
 }
 
-bool ReadShownDate(const QString& shown, TShownValue& value)
+bool ReadShownMoment(const QString& shown, TShownValue& value)
 {
-    if (shown.size() == 10) {
-        const QDate day = QDate::fromString(shown, QStringLiteral("dd.MM.yyyy"));
-        if (!day.isValid())
-            return false;
-        value.Kind = TShownValue::TKind::Date;
-        value.When = QDateTime(day, QTime(0, 0));
-        return true;
-    }
-    if (shown.size() == 19) {
-        const QDateTime when = QDateTime::fromString(shown, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-        if (!when.isValid())
-            return false;
-        value.Kind = TShownValue::TKind::DateTime;
-        value.When = when;
-        return true;
-    }
-    return false;
+    QDateTime when;
+    bool withTime = false;
+    if (!ReadShownDate(shown, when, withTime))
+        return false;
+    value.Kind = withTime ? TShownValue::TKind::DateTime : TShownValue::TKind::Date;
+    value.When = when;
+    return true;
 }
 
 } // namespace
@@ -60,7 +51,7 @@ bool ReadShownDate(const QString& shown, TShownValue& value)
 TShownValue ReadShownValue(const QString& shown)
 {
     TShownValue value;
-    if (!ReadShownNumber(shown, value) && !ReadShownDate(shown, value))
+    if (!ReadShownNumber(shown, value) && !ReadShownMoment(shown, value))
         value = TShownValue();
     return value;
 }
